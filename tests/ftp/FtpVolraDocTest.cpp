@@ -131,40 +131,32 @@ TEST(FtpSearch, RefusedDirectoriesStayEmpty)
 
 TEST(FtpSearch, FailuresEndInOneErrorBoxAndNoDocument)
 {
-    struct Case {
-        const char* behaviour;
-        int port;               // 0: the server's
-        const char* url;        // what follows ftp://, when not the server's own
-        const char* path;
-        const char* box;
-    };
-    const Case cases[] = {
-        {"normal", 0, "volra:wrong@127.0.0.1", "", "The FTP server answered with an error:\r\n530 Authentication failed.\r\n"},
-        {"normal", RefusingPort(), nullptr, "", "The connection to the FTP server could not be made.\r\n"},
-        {"normal", 0, nullptr, "/missing", "The FTP server answered with an error:\r\n550 No such file or directory.\r\n"},
-        {"stall", 0, nullptr, "", "The FTP server did not answer in time.\r\n"},
-        {"hang-up", 0, nullptr, "", "The connection to the FTP server was broken off.\r\n"},
+    using Url = std::string (*)(const FtpTestServer&);
+    const std::tuple<const char*, Url, const char*> cases[] = {
+        {"normal", [](const FtpTestServer& s) { return "ftp://volra:wrong@127.0.0.1:" + std::to_string(s.Port()); },
+         "The FTP server answered with an error:\r\n530 Authentication failed.\r\n"},
+        {"normal", [](const FtpTestServer&) { return "ftp://volra:x@127.0.0.1:" + std::to_string(RefusingPort()); },
+         "The connection to the FTP server could not be made.\r\n"},
+        {"normal", [](const FtpTestServer&) { return std::string("ftp://volra:x@no such host"); },
+         "The server name could not be resolved.\r\n"},
+        {"normal", [](const FtpTestServer& s) { return s.Url() + "/missing"; },
+         "The FTP server answered with an error:\r\n550 No such file or directory.\r\n"},
+        {"stall", [](const FtpTestServer& s) { return s.Url(); }, "The FTP server did not answer in time.\r\n"},
+        {"hang-up", [](const FtpTestServer& s) { return s.Url(); }, "The connection to the FTP server was broken off.\r\n"},
     };
     TempTree t;
     t.File("sub/x", 1);
-    for (const Case& c : cases) {
+    for (const auto& [behaviour, url, box] : cases) {
         FtpServerOptions options;
-        options.behaviour = c.behaviour;
+        options.behaviour = behaviour;
         FtpTestServer server(t.Root(), options);
-        std::string url = server.Url() + c.path;
-        if (c.url != nullptr)
-            url = std::string("ftp://") + c.url + ":" + std::to_string(server.Port());
-        if (c.port != 0)
-            url = "ftp://volra:x@127.0.0.1:" + std::to_string(c.port);
-        CFtpUrl parsed;
         std::string error;
-        ASSERT_TRUE(parsed.Parse(url, error));
-        CFtpVolraDoc doc;
-        doc.PresetAccount(parsed);
-        doc.SetTimeout(std::chrono::seconds(1));
+        const auto doc = CFtpVolraDoc::FromUrl(url(server), error);
+        ASSERT_TRUE(doc) << error;
+        doc->SetTimeout(std::chrono::seconds(1));
         ErrorBoxes boxes;
-        EXPECT_FALSE(doc.OnNewDocument()) << c.behaviour << c.path;
-        EXPECT_EQ(boxes.shown, std::vector<std::string>{c.box}) << c.behaviour << c.path;
+        EXPECT_FALSE(doc->OnNewDocument()) << url(server);
+        EXPECT_EQ(boxes.shown, std::vector<std::string>{box}) << url(server);
     }
 }
 
