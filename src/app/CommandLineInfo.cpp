@@ -1,5 +1,6 @@
 #include "CommandLineInfo.h"
 
+#include "ftp/FtpUrl.h"
 #include "platform/FolderPath.h"
 
 #include <algorithm>
@@ -15,13 +16,17 @@ bool Has(const std::vector<std::string>& args, std::initializer_list<const char*
 
 const char* UsageText()
 {
-    return "Usage: volra [FOLDER]\n"
+    return "Usage: volra [FOLDER | ftp://USER[:PASSWORD]@HOST[:PORT][/PATH]]\n"
            "       volra --snapshot FOLDER [--mode block] [--size WIDTHxHEIGHT] --output FILE\n"
            "       volra --help | --version\n"
            "\n"
            "Shows where the space on a disk went. Without FOLDER a new search is offered at once.\n"
            "\n"
            "  FOLDER              search this folder\n"
+           "  ftp://...           search this FTP account from PATH (default: where the server puts\n"
+           "                      USER); the password is asked for when not given; %-escapes\n"
+           "                      such as %20 stand for the characters they encode. --snapshot\n"
+           "                      takes the same address in place of FOLDER\n"
            "  --snapshot FOLDER   search FOLDER without a window and write the view as a picture;\n"
            "                      errors go to standard error, and the exit code is 0 on success\n"
            "    --mode MODE       the view to draw: block (the default)\n"
@@ -59,7 +64,12 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
         info.strError = "unknown option \"" + *option + "\" (volra --help lists the options)";
     else if (args.size() > 2)
         info.strError = "\"" + args[2] + "\": volra searches one folder at a time";
-    else
+    else if (CFtpUrl::IsFtpUrl(args[1])) {
+        CFtpUrl url;
+        if (url.Parse(args[1], info.strError))
+            info.strFolder = args[1];
+    } else {
         ResolveFolder(args[1], info.strFolder, info.strError);
+    }
     return info;
 }
