@@ -1,13 +1,16 @@
-// scan_bench [--progress] [--one-thread] PATH | ftp://USER:PASSWORD@HOST[:PORT][/PATH]
+// scan_bench [--progress] [--one-thread] [--repeat N] PATH | ftp://USER:PASSWORD@HOST[:PORT][/PATH]
 //
 // Runs the walk over PATH (or the FTP account) without a window and prints, on its last line:
-//   entries directories files root_total_bytes seconds peak_rss_bytes
-// entries excludes the root; files counts every entry that is not a directory.
+//   entries directories files root_total_bytes seconds peak_rss_bytes close_seconds
+// entries excludes the root; files counts every entry that is not a directory;
+// close_seconds is how long freeing one document of the tree takes (closing its window).
 // With --progress the walk runs in a QApplication (offscreen unless a display is set) with
 // the progress dialog shown and pumped, as in the program. With --one-thread a local walk
-// reads its listings one item at a time on its own thread instead of ahead of it. Errors go
-// to standard error and end it with exit code 1 (2 for a wrong command line). An FTP search
-// also prints how many times it logged in, on the line before.
+// reads its listings one item at a time on its own thread instead of ahead of it. With
+// --repeat N a local tree is searched N times into N documents kept open together (the
+// counts, seconds and memory are the sums). Errors go to standard error and end it with
+// exit code 1 (2 for a wrong command line). An FTP search also prints how many times it
+// logged in, on the line before.
 #include "doc/DriveVolraDoc.h"
 #include "ftp/FtpUrl.h"
 #include "ftp/FtpVolraDoc.h"
@@ -15,6 +18,7 @@
 #include "platform/UiServices.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -56,61 +60,94 @@ long long PeakRssBytes()
 }
 }  // namespace
 
-int main(int argc, char** argv)
-{
+struct Options {
     bool progress = false;
     bool oneThread = false;
+    int repeat = 1;
     const char* path = nullptr;
+};
+
+bool ParseArguments(int argc, char** argv, Options& o)
+{
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--progress") == 0)
-            progress = true;
+            o.progress = true;
         else if (std::strcmp(argv[i], "--one-thread") == 0)
-            oneThread = true;
+            o.oneThread = true;
+        else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc)
+            o.repeat = std::max(1, std::atoi(argv[++i]));
         else
-            path = argv[i];
+            o.path = argv[i];
     }
-    if (path == nullptr) {
-        std::fprintf(stderr, "usage: scan_bench [--progress] [--one-thread] PATH\n");
+    return o.path != nullptr;
+}
+
+std::unique_ptr<CVolraDoc> MakeDocument(const Options& o, const std::string& root, std::unique_ptr<CFtpVolraDoc>& ftpDoc)
+{
+    if (ftpDoc)
+        return std::move(ftpDoc);
+    auto local = std::make_unique<CDriveVolraDoc>();
+    local->PresetRoot(root, "Folder " + root);
+    local->SetReadAhead(!o.oneThread);
+    return local;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!ParseArguments(argc, argv, o)) {
+        std::fprintf(stderr, "usage: scan_bench [--progress] [--one-thread] [--repeat N] PATH\n");
         return 2;
     }
     std::string root;
     std::string error;
-    const bool ftp = CFtpUrl::IsFtpUrl(path);
-    std::unique_ptr<CFtpVolraDoc> ftpDoc = ftp ? CFtpVolraDoc::FromUrl(path, error) : nullptr;
-    if (ftp ? !ftpDoc : !ResolveFolder(path, root, error)) {
+    const bool ftp = CFtpUrl::IsFtpUrl(o.path);
+    std::unique_ptr<CFtpVolraDoc> ftpDoc = ftp ? CFtpVolraDoc::FromUrl(o.path, error) : nullptr;
+    if (ftp ? !ftpDoc : !ResolveFolder(o.path, root, error)) {
         std::fprintf(stderr, "scan_bench: %s\n", error.c_str());
         return 2;
     }
     SetHeadless(true);  // nobody would close an error box
     std::unique_ptr<QApplication> app;
-    if (progress) {
+    if (o.progress) {
         if (std::getenv("DISPLAY") == nullptr)
             ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         app = std::make_unique<QApplication>(argc, argv);
     }
-    std::unique_ptr<CVolraDoc> doc;
-    if (ftp) {
-        doc = std::move(ftpDoc);
-    } else {
-        auto local = std::make_unique<CDriveVolraDoc>();
-        local->PresetRoot(root, "Folder " + root);
-        local->SetReadAhead(!oneThread);
-        doc = std::move(local);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    const BOOL ok = doc->OnNewDocument();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!ok) {
-        if (ftp)
-            std::fprintf(stderr, "scan_bench: the FTP search failed\n");  // the address holds a password
-        else
-            std::fprintf(stderr, "scan_bench: the search of %s failed\n", path);
-        return 1;
+    std::vector<std::unique_ptr<CVolraDoc>> docs;
+    Counts c;
+    long long total = 0;
+    double seconds = 0;
+    for (int i = 0; i < (ftp ? 1 : o.repeat); ++i) {
+        docs.push_back(MakeDocument(o, root, ftpDoc));
+        const auto start = std::chrono::steady_clock::now();
+        const BOOL ok = docs.back()->OnNewDocument();
+        seconds += SecondsSince(start);
+        if (!ok) {
+            if (ftp)
+                std::fprintf(stderr, "scan_bench: the FTP search failed\n");  // the address holds a password
+            else
+                std::fprintf(stderr, "scan_bench: the search of %s failed\n", o.path);
+            return 1;
+        }
+        const Counts one = CountTree(*docs.back()->m_pRoot);
+        c.entries += one.entries;
+        c.directories += one.directories;
+        c.files += one.files;
+        total += docs.back()->m_pRoot->GetSize();
     }
     if (ftp)
-        std::printf("logins %ld\n", static_cast<CFtpVolraDoc&>(*doc).GetLoginCount());
-    const Counts c = CountTree(*doc->m_pRoot);
-    std::printf("%lld %lld %lld %lld %.3f %lld\n", c.entries, c.directories, c.files,
-                static_cast<long long>(doc->m_pRoot->GetSize()), seconds, PeakRssBytes());
+        std::printf("logins %ld\n", static_cast<CFtpVolraDoc&>(*docs.front()).GetLoginCount());
+    const long long rss = PeakRssBytes();
+    const auto closing = std::chrono::steady_clock::now();
+    docs.front().reset();
+    const double closeSeconds = SecondsSince(closing);
+    std::printf("%lld %lld %lld %lld %.3f %lld %.4f\n", c.entries, c.directories, c.files, total, seconds, rss,
+                closeSeconds);
     return 0;
 }
