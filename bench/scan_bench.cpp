@@ -1,12 +1,15 @@
-// scan_bench [--progress] PATH
+// scan_bench [--progress] PATH | ftp://USER:PASSWORD@HOST[:PORT][/PATH]
 //
-// Runs the local walk over PATH without a window and prints, on its last line:
+// Runs the walk over PATH (or the FTP account) without a window and prints, on its last line:
 //   entries directories files root_total_bytes seconds peak_rss_bytes
 // entries excludes the root; files counts every entry that is not a directory.
 // With --progress the walk runs in a QApplication (offscreen unless a display is set) with
 // the progress dialog shown and pumped, as in the program. Errors go to standard error and
-// end it with exit code 1 (2 for a wrong command line).
+// end it with exit code 1 (2 for a wrong command line). An FTP search also prints how many
+// times it logged in, on the line before.
 #include "doc/DriveVolraDoc.h"
+#include "ftp/FtpUrl.h"
+#include "ftp/FtpVolraDoc.h"
 #include "platform/FolderPath.h"
 #include "platform/UiServices.h"
 
@@ -68,7 +71,9 @@ int main(int argc, char** argv)
     }
     std::string root;
     std::string error;
-    if (!ResolveFolder(path, root, error)) {
+    const bool ftp = CFtpUrl::IsFtpUrl(path);
+    std::unique_ptr<CFtpVolraDoc> ftpDoc = ftp ? CFtpVolraDoc::FromUrl(path, error) : nullptr;
+    if (ftp ? !ftpDoc : !ResolveFolder(path, root, error)) {
         std::fprintf(stderr, "scan_bench: %s\n", error.c_str());
         return 2;
     }
@@ -79,15 +84,26 @@ int main(int argc, char** argv)
             ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         app = std::make_unique<QApplication>(argc, argv);
     }
-    auto doc = std::make_unique<CDriveVolraDoc>();
-    doc->PresetRoot(root, "Folder " + root);
+    std::unique_ptr<CVolraDoc> doc;
+    if (ftp) {
+        doc = std::move(ftpDoc);
+    } else {
+        auto local = std::make_unique<CDriveVolraDoc>();
+        local->PresetRoot(root, "Folder " + root);
+        doc = std::move(local);
+    }
     const auto start = std::chrono::steady_clock::now();
     const BOOL ok = doc->OnNewDocument();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) {
-        std::fprintf(stderr, "scan_bench: the search of %s failed\n", path);
+        if (ftp)
+            std::fprintf(stderr, "scan_bench: the FTP search failed\n");  // the address holds a password
+        else
+            std::fprintf(stderr, "scan_bench: the search of %s failed\n", path);
         return 1;
     }
+    if (ftp)
+        std::printf("logins %ld\n", static_cast<CFtpVolraDoc&>(*doc).GetLoginCount());
     const Counts c = CountTree(*doc->m_pRoot);
     std::printf("%lld %lld %lld %lld %.3f %lld\n", c.entries, c.directories, c.files,
                 static_cast<long long>(doc->m_pRoot->GetSize()), seconds, PeakRssBytes());

@@ -1,6 +1,7 @@
 #include "CommandLineInfo.h"
 
 #include "doc/FileVolraDoc.h"
+#include "ftp/FtpUrl.h"
 #include "platform/FolderPath.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ bool Has(const std::vector<std::string>& args, std::initializer_list<const char*
 
 const char* UsageText()
 {
-    return "Usage: volra [FOLDER | SEARCH]\n"
+    return "Usage: volra [FOLDER | SEARCH | ftp://USER[:PASSWORD]@HOST[:PORT][/PATH]]\n"
            "       volra --snapshot FOLDER|SEARCH [--mode MODE] [--tree] [--size WxH] --output FILE\n"
            "       volra --save FOLDER|SEARCH FILE\n"
            "       volra --help | --version\n"
@@ -26,6 +27,10 @@ const char* UsageText()
            "  FOLDER              search this folder\n"
            "  SEARCH              open a search saved in ncdu's export format (by \"ncdu -o\" or\n"
            "                      \"volra --save\"), plain or gzip-compressed\n"
+           "  ftp://...           search this FTP account from PATH (default: where the server puts\n"
+           "                      USER); the password is asked for when not given; %-escapes\n"
+           "                      such as %20 stand for the characters they encode. --snapshot\n"
+           "                      and --save take the same address in place of FOLDER\n"
            "  --save FOLDER FILE  search FOLDER (or read SEARCH) without a window and write the\n"
            "                      search to FILE in ncdu's export format: gzip-compressed when FILE\n"
            "                      ends in .gz, to standard output for -\n"
@@ -75,10 +80,15 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
         info.strError = "unknown option \"" + *option + "\" (volra --help lists the options)";
     else if (args.size() > 2)
         info.strError = "\"" + args[2] + "\": volra searches one folder at a time";
-    else if (CFileVolraDoc::IsSearchFile(args[1])) {
+    else if (CFtpUrl::IsFtpUrl(args[1])) {
+        CFtpUrl url;
+        if (url.Parse(args[1], info.strError))
+            info.strFolder = args[1];
+    } else if (CFileVolraDoc::IsSearchFile(args[1])) {
         info.action = CCommandLineInfo::Action::OpenFile;
         info.strFile = args[1];
-    } else
+    } else {
         ResolveFolder(args[1], info.strFolder, info.strError);
+    }
     return info;
 }

@@ -1,0 +1,206 @@
+#include "FtpVolraDoc.h"
+
+#include "FtpAccountsDlg.h"
+#include "FtpConnection.h"
+#include "FtpFileFind.h"
+#include "FtpUrl.h"
+#include "InternetError.h"
+#include "InternetSession.h"
+#include "platform/ErrorText.h"
+#include "platform/LastError.h"
+#include "platform/UiServices.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+CFtpVolraDoc::CFtpVolraDoc() : m_timeout(CInternetSession::kDefaultTimeout) {}
+
+CFtpVolraDoc::~CFtpVolraDoc()
+{
+    // Every search logs out at its end; a connection left over is closed without letting
+    // events in while this document goes.
+    if (m_pConnection)
+        m_pConnection->SetWaitHook({});
+}
+
+void CFtpVolraDoc::PresetAccount(const CFtpUrl& url)
+{
+    m_bPreset = true;
+    m_strHost = url.strHost;
+    m_strUserName = url.strUserName;
+    m_strPassword = url.strPassword;
+    m_bAskPassword = !url.bHasPassword && !url.strUserName.empty();
+    m_nPort = url.nPort;
+    m_strPresetPath = url.strPath;
+}
+
+std::unique_ptr<CFtpVolraDoc> CFtpVolraDoc::FromUrl(const std::string& strUrl, std::string& strError)
+{
+    CFtpUrl url;
+    if (!url.Parse(strUrl, strError))
+        return nullptr;
+    auto pDoc = std::make_unique<CFtpVolraDoc>();
+    pDoc->PresetAccount(url);
+    return pDoc;
+}
+
+BOOL CFtpVolraDoc::ChooseAccount()
+{
+    if (m_bPreset)
+        return !m_bAskPassword || AskPassword();
+    CFtpAccountsDlg dlg(AfxGetMainWnd());
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    m_strHost = dlg.m_strHost;
+    m_strUserName = dlg.m_strUserName;
+    m_strPassword = dlg.m_strPassword;
+    m_nPort = dlg.m_nPort;
+    return TRUE;
+}
+
+BOOL CFtpVolraDoc::AskPassword()
+{
+    if (IsHeadless()) {
+        ShowErrorBox("No password was given for " + m_strUserName + " on " + m_strHost
+                     + " (write it as ftp://USER:PASSWORD@HOST).");
+        return FALSE;
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        AfxGetMainWnd(), QStringLiteral("Volra"),
+        QStringLiteral("Password for %1 on %2:").arg(QString::fromStdString(m_strUserName), QString::fromStdString(m_strHost)),
+        QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return FALSE;
+    m_strPassword = text.toStdString();
+    return TRUE;
+}
+
+BOOL CFtpVolraDoc::OnNewDocument()
+{
+    if (!CVolraDoc::OnNewDocument() || !ChooseAccount())
+        return FALSE;
+    // The login is waited for with the progress dialog up, as the walk after it is: Cancel
+    // works, and closing the program only cancels.
+    CWalkScope scope(*this);
+    m_pRoot = std::make_unique<CEntry>();
+    m_pCurrent = m_pRoot.get();
+    InitRootEntry(m_pRoot.get(), m_strRootPath);
+    if (!m_pConnection || !CanEnterPresetRoot()) {
+        const DWORD code = GetLastError();
+        Disconnect();
+        if (!m_dlgProgress.m_bCancelled) {
+            SetLastError(code);
+            ReportLastError();
+        }
+        return FALSE;
+    }
+    const BOOL bOk = Search(m_pRoot.get());
+    if (bOk) {
+        m_strLabel = m_strUserName + " on " + m_strHost;
+        UpdateTitle();
+        UpdateAllViews(nullptr, HINT_TREE_CHANGED);
+    }
+    return bOk;
+}
+
+// A folder named in the address must exist: one error box, rather than an empty window.
+BOOL CFtpVolraDoc::CanEnterPresetRoot()
+{
+    return m_strPresetPath.empty() || m_pConnection->SetCurrentDirectory(m_strPresetPath);
+}
+
+void CFtpVolraDoc::InitRootEntry(CEntry*, const std::string&)
+{
+    if (!Connect())
+        return;
+    if (!m_strPresetPath.empty())
+        m_strRootPath = m_strPresetPath;
+    else
+        m_pConnection->GetCurrentDirectory(m_strRootPath);
+    m_pRoot->InitAsRoot(m_strRootPath);
+}
+
+std::unique_ptr<CEntry> CFtpVolraDoc::CreateEntry(CEntry* pParent, CFinder* pFinder)
+{
+    auto entry = std::make_unique<CEntry>();
+    entry->InitFromFind(pParent, *pFinder);
+    const std::string& unique = static_cast<CFtpFileFind*>(pFinder)->GetUniqueId();
+    if (entry->IsDirectory() && !unique.empty())
+        m_uniqueIds.emplace(entry.get(), unique);
+    return entry;
+}
+
+CFinder* CFtpVolraDoc::CreateFinder()
+{
+    if (!Connect())
+        return nullptr;
+    return new CFtpFileFind(m_pConnection.get());
+}
+
+void CFtpVolraDoc::DeleteFinder(CFinder* pFinder)
+{
+    delete pFinder;
+    m_uniqueIds.clear();
+    Disconnect();
+}
+
+bool CFtpVolraDoc::IsOwnAncestor(const CEntry* pDirectory) const
+{
+    const auto self = m_uniqueIds.find(pDirectory);
+    if (self == m_uniqueIds.end())
+        return false;
+    for (const CEntry* p = pDirectory->GetParent(); p != nullptr; p = p->GetParent()) {
+        const auto it = m_uniqueIds.find(p);
+        if (it != m_uniqueIds.end() && it->second == self->second)
+            return true;
+    }
+    return false;
+}
+
+BOOL CFtpVolraDoc::StartFind(CFinder* pFinder, CEntry* pDirectory)
+{
+    if (IsOwnAncestor(pDirectory)) {
+        SetLastError(ERROR_SUCCESS);  // listed as empty, as a link would be
+        return FALSE;
+    }
+    if (!m_pConnection->SetCurrentDirectory(pDirectory->GetPath())) {
+        // The server's refusal, or a name no command can carry: never list another
+        // directory in its place.
+        const DWORD code = GetLastError();
+        if (code == ERROR_INTERNET_EXTENDED_ERROR || code == ERROR_INTERNET_INVALID_URL)
+            SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return static_cast<CFtpFileFind*>(pFinder)->FindFile();
+}
+
+// Logs in unless already logged in. Waits keep the windows painted and end when the
+// progress dialog is cancelled.
+BOOL CFtpVolraDoc::Connect()
+{
+    if (!m_pSession) {
+        m_pSession = std::make_unique<CInternetSession>();
+        m_pSession->SetTimeout(m_timeout);
+        m_pSession->SetWaitHook([this] {
+            PumpMessages();
+            return !m_dlgProgress.m_bCancelled;
+        });
+    }
+    if (!m_pConnection)
+        m_pConnection = m_pSession->GetFtpConnection(m_strHost, m_strUserName, m_strPassword,
+                                                     static_cast<std::uint16_t>(m_nPort), FALSE);
+    return m_pConnection ? TRUE : FALSE;
+}
+
+void CFtpVolraDoc::Disconnect()
+{
+    if (m_pConnection) {
+        m_nLogins = m_pConnection->GetLoginCount();
+        m_pConnection->Close();
+    }
+    m_pConnection.reset();
+    if (m_pSession)
+        m_pSession->Close();
+    m_pSession.reset();
+}

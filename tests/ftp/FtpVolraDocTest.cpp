@@ -1,0 +1,222 @@
+#include "ftp/FtpUrl.h"
+#include "ftp/FtpVolraDoc.h"
+#include "platform/UiServices.h"
+#include "support/DocHarness.h"
+#include "support/FtpTestServer.h"
+#include "support/TempTree.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+
+namespace {
+std::unique_ptr<CFtpVolraDoc> FtpSearch(const FtpTestServer& server, const std::string& path = {},
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(30))
+{
+    CFtpUrl url;
+    std::string error;
+    EXPECT_TRUE(url.Parse(server.Url() + path, error)) << error;
+    auto doc = std::make_unique<CFtpVolraDoc>();
+    doc->PresetAccount(url);
+    doc->SetTimeout(timeout);
+    doc->SetProgressInterval(std::chrono::milliseconds(0));
+    if (!doc->OnNewDocument())
+        doc.reset();
+    return doc;
+}
+
+// Every entry below the root by its path from the root: directory flag, size (totals for
+// directories), modification time.
+using Shape = std::map<std::string, std::tuple<bool, std::int64_t, std::int64_t>>;
+Shape ShapeOf(const CEntry& root)
+{
+    Shape shape;
+    std::vector<std::pair<const CEntry*, std::string>> stack{{&root, ""}};
+    while (!stack.empty()) {
+        const auto [entry, prefix] = stack.back();
+        stack.pop_back();
+        for (const auto& child : entry->m_children) {
+            const std::string path = prefix + "/" + child->GetName();
+            shape[path] = {child->IsDirectory(), child->GetSize(),
+                           child->IsDirectory() ? 0 : child->GetModifiedTime().GetTime()};
+            stack.emplace_back(child.get(), path);
+        }
+    }
+    return shape;
+}
+
+// Names with spaces at either end and inside, UTF-8, leading dashes, an empty directory
+// and a file over 4 GiB.
+void MakeAwkwardTree(const TempTree& t)
+{
+    t.File("a file.txt", 6);
+    t.File(" leading space", 2);
+    t.File("-lead.txt", 0);
+    t.File("sub dir/-dash/inner.bin", 1000);
+    t.File("sub dir/\xc3\xbc\xe5\x90\x8d.txt", 3);
+    t.File("big.img", 5000000000LL);
+    t.Dir("empty");
+}
+}  // namespace
+
+TEST(FtpSearch, TreeAndTotalsEqualTheLocalSearchOverMlsdAndList)
+{
+    TempTree t;
+    MakeAwkwardTree(t);
+    TestDriveDoc local;
+    local.PresetRoot(t.Root(), "Folder");
+    ASSERT_TRUE(local.OnNewDocument());
+    Shape expected = ShapeOf(*local.m_pRoot);
+    ASSERT_EQ(expected.size(), 9u);
+
+    for (const char* behaviour : {"normal", "no-mlsd"}) {
+        FtpServerOptions options;
+        options.behaviour = behaviour;
+        FtpTestServer server(t.Root(), options);
+        ErrorBoxes boxes;
+        const auto doc = FtpSearch(server);
+        ASSERT_TRUE(doc) << behaviour;
+        EXPECT_TRUE(boxes.shown.empty());
+        Shape shape = ShapeOf(*doc->m_pRoot);
+        if (std::string(behaviour) == "no-mlsd") {
+            for (auto* s : {&shape, &expected})  // LIST gives minutes or days, not seconds
+                for (auto& [path, item] : *s)
+                    std::get<2>(item) = 0;
+        }
+        EXPECT_EQ(shape, expected) << behaviour;
+        EXPECT_EQ(doc->m_pRoot->GetSize(), local.m_pRoot->GetSize());
+        EXPECT_EQ(FindBadTotal(doc->m_pRoot.get()), nullptr);
+        EXPECT_EQ(doc->m_dlgProgress.m_strFiles, local.m_dlgProgress.m_strFiles);
+        EXPECT_EQ(doc->m_dlgProgress.m_strDirectories, local.m_dlgProgress.m_strDirectories);
+        // "/" is the root: one "/" before each name, never two.
+        EXPECT_EQ(Child(Child(doc->m_pRoot.get(), "sub dir"), "-dash")->GetPath(), "/sub dir/-dash");
+        EXPECT_EQ(doc->GetTitle(), "(volra on 127.0.0.1) / (4.66G)");
+        EXPECT_EQ(doc->GetLoginCount(), 1) << "one login for the whole search";
+    }
+}
+
+// The server will not enter one directory and will not list another: both stay without
+// children, and the search goes on without a word. The directory it will not enter is the
+// next one after its parent's listing: nothing of that listing may show up in it. A server
+// that follows links lists a link to its own directory as a directory: it is not read, or
+// the walk would never end.
+TEST(FtpSearch, RefusedDirectoriesStayEmpty)
+{
+    TempTree t;
+    t.File("open/seen.txt", 11);
+    t.File("open/locked/inside.txt", 5);
+    t.File("secret/hidden.txt", 7);
+    t.Symlink("open/self", ".");
+    FtpServerOptions options;
+    options.noEnter = {"open/locked"};
+    options.noList = {"secret"};
+    FtpTestServer server(t.Root(), options);
+    ErrorBoxes boxes;
+    const auto doc = FtpSearch(server);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(boxes.shown.empty());
+    const CEntry* open = Child(doc->m_pRoot.get(), "open");
+    EXPECT_EQ(ChildNames(open), (std::vector<std::string>{"locked", "seen.txt", "self"}));
+    EXPECT_TRUE(Child(open, "locked")->m_children.empty());
+    EXPECT_TRUE(Child(open, "self")->IsDirectory());
+    EXPECT_TRUE(Child(open, "self")->m_children.empty());
+    EXPECT_TRUE(Child(doc->m_pRoot.get(), "secret")->m_children.empty());
+    EXPECT_EQ(doc->m_pRoot->GetSize(), 11);
+}
+
+TEST(FtpSearch, FailuresEndInOneErrorBoxAndNoDocument)
+{
+    using Url = std::string (*)(const FtpTestServer&);
+    const std::tuple<const char*, Url, const char*> cases[] = {
+        {"normal", [](const FtpTestServer& s) { return "ftp://volra:wrong@127.0.0.1:" + std::to_string(s.Port()); },
+         "The FTP server answered with an error:\r\n530 Authentication failed.\r\n"},
+        {"normal", [](const FtpTestServer&) { return "ftp://volra:x@127.0.0.1:" + std::to_string(RefusingPort()); },
+         "The connection to the FTP server could not be made.\r\n"},
+        {"normal", [](const FtpTestServer&) { return std::string("ftp://volra:x@no such host"); },
+         "The server name could not be resolved.\r\n"},
+        {"normal", [](const FtpTestServer& s) { return s.Url() + "/missing"; },
+         "The FTP server answered with an error:\r\n550 No such file or directory.\r\n"},
+        {"stall", [](const FtpTestServer& s) { return s.Url(); }, "The FTP server did not answer in time.\r\n"},
+        {"hang-up", [](const FtpTestServer& s) { return s.Url(); }, "The connection to the FTP server was broken off.\r\n"},
+    };
+    TempTree t;
+    t.File("sub/x", 1);
+    for (const auto& [behaviour, url, box] : cases) {
+        FtpServerOptions options;
+        options.behaviour = behaviour;
+        FtpTestServer server(t.Root(), options);
+        std::string error;
+        const auto doc = CFtpVolraDoc::FromUrl(url(server), error);
+        ASSERT_TRUE(doc) << error;
+        doc->SetTimeout(std::chrono::seconds(1));
+        ErrorBoxes boxes;
+        EXPECT_FALSE(doc->OnNewDocument()) << url(server);
+        EXPECT_EQ(boxes.shown, std::vector<std::string>{box}) << url(server);
+    }
+}
+
+// The server stops sending a listing: Cancel, or closing the window, ends the search at
+// once (long before the server's time is up), with no message, and the document lives
+// until the walk has returned.
+TEST(FtpSearch, CancelAndCloseEndAStalledListing)
+{
+    TempTree t;
+    t.File("sub/x", 1);
+    FtpServerOptions options;
+    options.behaviour = "stall";
+    FtpTestServer server(t.Root(), options);
+    for (const bool close : {false, true}) {
+        CFtpUrl url;
+        std::string error;
+        url.Parse(server.Url(), error);
+        auto* doc = new CFtpVolraDoc;
+        QPointer<CFtpVolraDoc> alive(doc);
+        doc->PresetAccount(url);
+        doc->SetTimeout(std::chrono::minutes(10));
+        QTimer::singleShot(300, doc, [doc, close] {
+            if (close)
+                doc->OnCloseDocument();
+            else
+                doc->m_dlgProgress.OnCancel();
+        });
+        ErrorBoxes boxes;
+        EXPECT_FALSE(doc->OnNewDocument());
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(alive) << "closing during the walk only cancels it";
+        delete doc;
+    }
+}
+
+// Refresh logs in again and re-reads the current directory; when the server is gone by
+// then, the error is told and the document stays as it was.
+TEST(FtpSearch, RefreshOfASubdirectoryLogsInAgain)
+{
+    TempTree t;
+    t.File("sub/a", 10);
+    t.File("other", 1);
+    auto server = std::make_unique<FtpTestServer>(t.Root());
+    const auto doc = FtpSearch(*server);
+    ASSERT_TRUE(doc);
+    doc->SetCurrent(Child(doc->m_pRoot.get(), "sub"));
+    t.File("sub/b", 100);
+    doc->OnRefresh();
+    ASSERT_EQ(ChildNames(doc->m_pCurrent), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(doc->m_pCurrent->GetPath(), "/sub");
+    EXPECT_EQ(doc->m_pRoot->GetSize(), 111);
+    EXPECT_EQ(doc->GetLoginCount(), 1);
+
+    server.reset();
+    ErrorBoxes boxes;
+    QPointer<CFtpVolraDoc> alive(doc.get());
+    doc->OnRefresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"The connection to the FTP server could not be made.\r\n"});
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(ChildNames(doc->m_pCurrent), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(doc->m_pRoot->GetSize(), 111);
+}
