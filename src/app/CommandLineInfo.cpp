@@ -1,5 +1,6 @@
 #include "CommandLineInfo.h"
 
+#include "doc/FileVolraDoc.h"
 #include "ftp/FtpUrl.h"
 #include "platform/FolderPath.h"
 
@@ -16,25 +17,35 @@ bool Has(const std::vector<std::string>& args, std::initializer_list<const char*
 
 const char* UsageText()
 {
-    return "Usage: volra [FOLDER | ftp://USER[:PASSWORD]@HOST[:PORT][/PATH]]\n"
-           "       volra --snapshot FOLDER [--mode block] [--size WIDTHxHEIGHT] --output FILE\n"
+    return "Usage: volra [FOLDER | SEARCH | ftp://USER[:PASSWORD]@HOST[:PORT][/PATH]]\n"
+           "       volra --snapshot FOLDER|SEARCH [--mode MODE] [--tree] [--size WxH] --output FILE\n"
+           "       volra --save FOLDER|SEARCH FILE\n"
            "       volra --help | --version\n"
            "\n"
            "Shows where the space on a disk went. Without FOLDER a new search is offered at once.\n"
            "\n"
            "  FOLDER              search this folder\n"
+           "  SEARCH              open a search saved in ncdu's export format (by \"ncdu -o\" or\n"
+           "                      \"volra --save\"), plain or gzip-compressed\n"
            "  ftp://...           search this FTP account from PATH (default: where the server puts\n"
            "                      USER); the password is asked for when not given; %-escapes\n"
            "                      such as %20 stand for the characters they encode. --snapshot\n"
-           "                      takes the same address in place of FOLDER\n"
-           "  --snapshot FOLDER   search FOLDER without a window and write the view as a picture;\n"
-           "                      errors go to standard error, and the exit code is 0 on success\n"
-           "    --mode MODE       the view to draw: block (the default)\n"
+           "                      and --save take the same address in place of FOLDER\n"
+           "  --save FOLDER FILE  search FOLDER (or read SEARCH) without a window and write the\n"
+           "                      search to FILE in ncdu's export format: gzip-compressed when FILE\n"
+           "                      ends in .gz, to standard output for -\n"
+           "  --snapshot FOLDER   search FOLDER (or read SEARCH) without a window and write the\n"
+           "                      view as a picture\n"
+           "    --mode MODE       the view to draw: block (the default), list, pie or spider\n"
+           "    --tree            the tree panel on the left of the view\n"
            "    --size WxH        the picture's size in pixels, 1 to 16384 each (default 1200x800)\n"
            "    --output FILE     where the picture goes: PNG, unless FILE's suffix names another\n"
            "                      format that can be written (jpg, bmp, ...)\n"
            "  -h, --help          show this text\n"
-           "  --version           show the version\n";
+           "  --version           show the version\n"
+           "\n"
+           "--save and --snapshot never open a window: errors go to standard error, and the exit\n"
+           "code is 0 on success.\n";
 }
 
 CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
@@ -46,6 +57,11 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
     }
     if (Has(args, {"--version"})) {
         info.action = CCommandLineInfo::Action::Version;
+        return info;
+    }
+    if (const auto request = ParseSaveArguments(args, info.strError)) {
+        info.action = CCommandLineInfo::Action::Save;
+        info.save = *request;
         return info;
     }
     QString error;
@@ -68,6 +84,9 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
         CFtpUrl url;
         if (url.Parse(args[1], info.strError))
             info.strFolder = args[1];
+    } else if (CFileVolraDoc::IsSearchFile(args[1])) {
+        info.action = CCommandLineInfo::Action::OpenFile;
+        info.strFile = args[1];
     } else {
         ResolveFolder(args[1], info.strFolder, info.strError);
     }
