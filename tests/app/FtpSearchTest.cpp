@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "RunProgram.h"
 #include "app/AppCommands.h"
 #include "app/ChooseSearchTypeDlg.h"
 #include "app/Snapshot.h"
@@ -11,22 +12,10 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QPushButton>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-
-namespace {
-std::string Read(const std::string& path)
-{
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
-}  // namespace
 
 // An FTP search window works as a local one does, without the file commands; a failed
 // login leaves no window and uses no number.
-TEST(FtpSearchWindow, OpensFromAnAddressWithoutFileCommands)
+TEST(FtpSearchWindow, OpensFromAnAddressWithoutFileCommandsOrFromTheFtpButtonsAccount)
 {
     AppFixture f;
     FtpTestServer server(f.tree.Root());
@@ -48,13 +37,9 @@ TEST(FtpSearchWindow, OpensFromAnAddressWithoutFileCommands)
     f.Command(ID_MODE_LIST);
     EXPECT_TRUE(f.Checked(ID_MODE_LIST));
     EXPECT_EQ(doc->GetViews().size(), 2u) << "the tree panel and the list";
-}
 
-// "FTP Account" in "Choose search type" asks for the account; cancelling that ends the
-// search without a word.
-TEST(FtpSearchWindow, TheFtpButtonAsksForAnAccount)
-{
-    AppFixture f;
+    // "FTP Account" in "Choose search type" asks for the account; cancelling that ends the
+    // search without a word.
     ErrorBoxes boxes;
     bool asked = false;
     WhenModal<CChooseSearchTypeDlg>([&asked](CChooseSearchTypeDlg& dlg) {
@@ -65,7 +50,7 @@ TEST(FtpSearchWindow, TheFtpButtonAsksForAnAccount)
         });
         dlg.GetFtpButton()->click();
     });
-    EXPECT_EQ(f.app.GetDocTemplate()->OpenDocumentFile(), nullptr);
+    EXPECT_EQ(tpl->OpenDocumentFile(), nullptr);
     EXPECT_TRUE(asked);
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -77,37 +62,23 @@ TEST(FtpCommandLine, AddressesFailuresAndSnapshots)
     TempTree t;
     t.File("a", 3000);
     t.File("b", 1000);
-    t.Dir("run");
-    t.Chmod("run", 0700);
     FtpTestServer server(t.Root());
     const std::string port = std::to_string(server.Port());
     const std::string at = "volra@127.0.0.1:" + port;
     const std::string shot = t.Path("shot.png");
-    struct Case {
-        std::vector<std::string> args;
-        int exitCode;
-        std::string err;
-    };
-    const std::vector<Case> cases = {
-        {{"ftp://volra:x@127.0.0.1:70000"}, 2, "volra: the port in \"ftp://volra:x@127.0.0.1:70000\" is not a number from 0 to 65535\n"},
-        {{"--snapshot", "ftp://volra:wrong@127.0.0.1:" + port, "--output", shot}, 1,
+    const std::vector<std::pair<std::vector<std::string>, ProgramRun>> cases = {
+        {{"ftp://volra:x@127.0.0.1:70000"}, {2, "", "volra: the port in \"ftp://volra:x@127.0.0.1:70000\" is not a number from 0 to 65535\n"}},
+        {{"--snapshot", "ftp://volra:wrong@127.0.0.1:" + port, "--output", shot}, {1, "",
          "volra: The FTP server answered with an error:\r\n530 Authentication failed.\n"
-         "volra: the search of ftp://" + at + " failed\n"},
-        {{"--snapshot", "ftp://" + at, "--output", shot}, 1,
+         "volra: the search of ftp://" + at + " failed\n"}},
+        {{"--snapshot", "ftp://" + at, "--output", shot}, {1, "",
          "volra: No password was given for volra on 127.0.0.1 (write it as ftp://USER:PASSWORD@HOST).\n"
-         "volra: the search of ftp://" + at + " failed\n"},
-        {{"--snapshot", server.Url(), "--size", "320x200", "--output", shot}, 0, ""},
+         "volra: the search of ftp://" + at + " failed\n"}},
+        {{"--snapshot", server.Url(), "--size", "320x200", "--output", shot}, {0, "", ""}},
     };
-    for (const Case& c : cases) {
-        std::string command = "XDG_RUNTIME_DIR=" + t.Path("run") + " '" VOLRA_PROGRAM "'";
-        for (const std::string& a : c.args)
-            command += " '" + a + "'";
-        const int status = std::system((command + " </dev/null >/dev/null 2>" + t.Path("err")).c_str());
-        SCOPED_TRACE(command);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode);
-        EXPECT_EQ(Read(t.Path("err")), c.err);
-    }
-    const QImage image = QImage::fromData(QByteArray::fromStdString(Read(shot)));
+    for (const auto& [args, expected] : cases)
+        EXPECT_EQ(RunProgram(t, args), expected) << args.front() << " ... " << args.back();
+    const QImage image = QImage::fromData(QByteArray::fromStdString(ReadFile(shot)));
     ASSERT_EQ(image.size(), QSize(320, 200));
     EXPECT_NE(image.pixel(5, 100), image.pixel(300, 100)) << "blocks, not an empty picture";
 }
