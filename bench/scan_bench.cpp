@@ -1,7 +1,8 @@
 // scan_bench [--progress] [--one-thread] [--repeat N] PATH | ftp://USER:PASSWORD@HOST[:PORT][/PATH]
 //
 // Runs the walk over PATH (or the FTP account) without a window and prints, on its last line:
-//   entries directories files root_total_bytes seconds peak_rss_bytes close_seconds
+//   entries directories files root_total_bytes seconds peak_rss_bytes close_seconds root_disk_bytes
+// (root_total_bytes in lengths, root_disk_bytes on disk, hard-linked files once).
 // entries excludes the root; files counts every entry that is not a directory;
 // close_seconds is how long freeing one document of the tree takes (closing its window).
 // With --progress the walk runs in a QApplication (offscreen unless a display is set) with
@@ -122,6 +123,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<CVolraDoc>> docs;
     Counts c;
     long long total = 0;
+    long long disk = 0;
     double seconds = 0;
     for (int i = 0; i < (ftp ? 1 : o.repeat); ++i) {
         docs.push_back(MakeDocument(o, root, ftpDoc));
@@ -139,7 +141,8 @@ int main(int argc, char** argv)
         c.entries += one.entries;
         c.directories += one.directories;
         c.files += one.files;
-        total += docs.back()->m_pRoot->GetSize();
+        total += docs.back()->m_pRoot->GetLength();
+        disk += docs.back()->m_pRoot->GetDiskSize();
     }
     if (ftp)
         std::printf("logins %ld\n", static_cast<CFtpVolraDoc&>(*docs.front()).GetLoginCount());
@@ -147,7 +150,7 @@ int main(int argc, char** argv)
     const auto closing = std::chrono::steady_clock::now();
     docs.front().reset();
     const double closeSeconds = SecondsSince(closing);
-    std::printf("%lld %lld %lld %lld %.3f %lld %.4f\n", c.entries, c.directories, c.files, total, seconds, rss,
-                closeSeconds);
+    std::printf("%lld %lld %lld %lld %.3f %lld %.4f %lld\n", c.entries, c.directories, c.files, total, seconds, rss,
+                closeSeconds, disk);
     return 0;
 }

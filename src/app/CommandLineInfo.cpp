@@ -18,7 +18,8 @@ bool Has(const std::vector<std::string>& args, std::initializer_list<const char*
 const char* UsageText()
 {
     return "Usage: volra [FOLDER | SEARCH | ftp://USER[:PASSWORD]@HOST[:PORT][/PATH]]\n"
-           "       volra --snapshot FOLDER|SEARCH [--mode MODE] [--tree] [--size WxH] --output FILE\n"
+           "       volra --snapshot FOLDER|SEARCH [--mode MODE] [--tree] [--size-on-disk] [--size WxH]\n"
+           "                    --output FILE\n"
            "       volra --save FOLDER|SEARCH FILE\n"
            "       volra --help | --version\n"
            "\n"
@@ -38,6 +39,7 @@ const char* UsageText()
            "                      view as a picture\n"
            "    --mode MODE       the view to draw: block (the default), list, pie or spider\n"
            "    --tree            the tree panel on the left of the view\n"
+           "    --size-on-disk    sizes on disk (each hard-linked file once) in place of lengths\n"
            "    --size WxH        the picture's size in pixels, 1 to 16384 each (default 1200x800)\n"
            "    --output FILE     where the picture goes: PNG, unless FILE's suffix names another\n"
            "                      format that can be written (jpg, bmp, ...)\n"
