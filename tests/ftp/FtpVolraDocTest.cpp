@@ -1,5 +1,6 @@
 #include "ftp/FtpUrl.h"
 #include "ftp/FtpVolraDoc.h"
+#include "platform/ErrorText.h"
 #include "platform/UiServices.h"
 #include "support/DocHarness.h"
 #include "support/FtpTestServer.h"
@@ -244,4 +245,34 @@ TEST(FtpSearch, RefreshOfASubdirectoryLogsInAgain)
     ASSERT_TRUE(alive);
     EXPECT_EQ(ChildNames(doc->m_pCurrent), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(doc->m_pRoot->GetSize(), 111);
+}
+
+// A failed login, of a new search or of a Refresh, is told once the progress dialog is
+// gone: the box comes alone, and the window is usable again under it.
+TEST(FtpSearch, LoginFailureIsToldAfterTheProgressDialogHasGone)
+{
+    TempTree t;
+    t.File("sub/a", 10);
+    auto server = std::make_unique<FtpTestServer>(t.Root());
+    std::vector<std::pair<std::string, bool>> boxes;  // text, with the progress dialog still there
+    CVolraDoc* pShowing = nullptr;
+    const ErrorBoxes restore;  // the default sink comes back however the test ends
+    SetErrorBoxSink([&](const std::string& text) {
+        boxes.emplace_back(text, pShowing->m_dlgProgress.GetWindow() != nullptr);
+    });
+    std::string error;
+    const auto wrong = CFtpVolraDoc::FromUrl("ftp://volra:wrong@127.0.0.1:" + std::to_string(server->Port()), error);
+    ASSERT_TRUE(wrong) << error;
+    pShowing = wrong.get();
+    EXPECT_FALSE(wrong->OnNewDocument());
+
+    const auto doc = FtpSearch(*server);
+    ASSERT_TRUE(doc);
+    pShowing = doc.get();
+    server.reset();
+    doc->OnRefresh();
+    ASSERT_EQ(boxes.size(), 2u);
+    using Box = std::pair<std::string, bool>;
+    EXPECT_EQ(boxes[0], Box("The FTP server answered with an error:\r\n530 Authentication failed.\r\n", false));
+    EXPECT_EQ(boxes[1], Box("The connection to the FTP server could not be made.\r\n", false));
 }
