@@ -25,6 +25,8 @@ TEST(FtpUrl, AccountsAndMistakes)
         {"ftp://me:p%00@host", false, "", nullptr, "", 0, ""},
         {"ftp://me:p@/dir", false, "", nullptr, "", 0, ""},
         {"http://host", false, "", nullptr, "", 0, ""},
+        {"ftp://me@no such host/", false, "", nullptr, "", 0, ""},
+        {"ftp://host/with space", true, "", nullptr, "host", 21, "/with space"},
     };
     for (const Case& c : cases) {
         CFtpUrl url;
