@@ -14,7 +14,8 @@ TEST(FtpUrl, AccountsAndMistakes)
         const char* path;
     };
     const Case cases[] = {
-        {"ftp://me:s3cret%20pass@example.org:2121/pub/x%20y/", true, "me", "s3cret pass", "example.org", 2121, "/pub/x y"},
+        {"ftp://me:s3cret%20pass@example.org:2121/pub/x%20y/", true, "me", "s3cret pass", "example.org", 2121,
+         "/pub/x y"},
         {"FTP://me@127.0.0.1", true, "me", nullptr, "127.0.0.1", 21, ""},
         {"ftp://a%40b:p@ss:w@host/", true, "a@b", "p@ss:w", "host", 21, ""},
         {"ftp://host//", true, "", nullptr, "host", 21, "/"},
