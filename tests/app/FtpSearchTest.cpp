@@ -67,13 +67,18 @@ TEST(FtpCommandLine, AddressesFailuresAndSnapshots)
     const std::string at = "volra@127.0.0.1:" + port;
     const std::string shot = t.Path("shot.png");
     const std::vector<std::pair<std::vector<std::string>, ProgramRun>> cases = {
-        {{"ftp://volra:x@127.0.0.1:70000"}, {2, "", "volra: the port in \"ftp://volra:x@127.0.0.1:70000\" is not a number from 0 to 65535\n"}},
-        {{"--snapshot", "ftp://volra:wrong@127.0.0.1:" + port, "--output", shot}, {1, "",
-         "volra: The FTP server answered with an error:\r\n530 Authentication failed.\n"
-         "volra: the search of ftp://" + at + " failed\n"}},
-        {{"--snapshot", "ftp://" + at, "--output", shot}, {1, "",
-         "volra: No password was given for volra on 127.0.0.1 (write it as ftp://USER:PASSWORD@HOST).\n"
-         "volra: the search of ftp://" + at + " failed\n"}},
+        {{"ftp://volra:x@127.0.0.1:70000"},
+         {2, "", "volra: the port in \"ftp://volra:x@127.0.0.1:70000\" is not a number from 0 to 65535\n"}},
+        {{"--snapshot", "ftp://volra:wrong@127.0.0.1:" + port, "--output", shot},
+         {1, "",
+          "volra: The FTP server answered with an error:\r\n530 Authentication failed.\n"
+          "volra: the search of ftp://"
+              + at + " failed\n"}},
+        {{"--snapshot", "ftp://" + at, "--output", shot},
+         {1, "",
+          "volra: No password was given for volra on 127.0.0.1 (write it as ftp://USER:PASSWORD@HOST).\n"
+          "volra: the search of ftp://"
+              + at + " failed\n"}},
         {{"--snapshot", server.Url(), "--size", "320x200", "--output", shot}, {0, "", ""}},
     };
     for (const auto& [args, expected] : cases)

@@ -14,7 +14,8 @@ TEST(FtpUrl, AccountsAndMistakes)
         const char* path;
     };
     const Case cases[] = {
-        {"ftp://me:s3cret%20pass@example.org:2121/pub/x%20y/", true, "me", "s3cret pass", "example.org", 2121, "/pub/x y"},
+        {"ftp://me:s3cret%20pass@example.org:2121/pub/x%20y/", true, "me", "s3cret pass", "example.org", 2121,
+         "/pub/x y"},
         {"FTP://me@127.0.0.1", true, "me", nullptr, "127.0.0.1", 21, ""},
         {"ftp://a%40b:p@ss:w@host/", true, "a@b", "p@ss:w", "host", 21, ""},
         {"ftp://host//", true, "", nullptr, "host", 21, "/"},
@@ -25,6 +26,8 @@ TEST(FtpUrl, AccountsAndMistakes)
         {"ftp://me:p%00@host", false, "", nullptr, "", 0, ""},
         {"ftp://me:p@/dir", false, "", nullptr, "", 0, ""},
         {"http://host", false, "", nullptr, "", 0, ""},
+        {"ftp://me@no such host/", false, "", nullptr, "", 0, ""},
+        {"ftp://host/with space", true, "", nullptr, "host", 21, "/with space"},
     };
     for (const Case& c : cases) {
         CFtpUrl url;

@@ -1,8 +1,8 @@
-#include "ftp/FtpUrl.h"
 #include "ftp/FtpVolraDoc.h"
 #include "framework/ErrorBox.h"
-#include "ftp/FtpWorker.h"
 #include "framework/UiServices.h"
+#include "ftp/FtpUrl.h"
+#include "ftp/FtpWorker.h"
 #include "support/DocHarness.h"
 #include "support/FtpTestServer.h"
 #include "support/TempTree.h"
@@ -177,12 +177,13 @@ TEST(FtpSearch, FailuresEndInOneErrorBoxAndNoDocument)
          "The FTP server answered with an error:\r\n530 Authentication failed.\r\n"},
         {"normal", [](const FtpTestServer&) { return "ftp://volra:x@127.0.0.1:" + std::to_string(RefusingPort()); },
          "The connection to the FTP server could not be made.\r\n"},
-        {"normal", [](const FtpTestServer&) { return std::string("ftp://volra:x@no such host"); },
+        {"normal", [](const FtpTestServer&) { return std::string("ftp://volra:x@no-such-host.invalid"); },
          "The server name could not be resolved.\r\n"},
         {"normal", [](const FtpTestServer& s) { return s.Url() + "/missing"; },
          "The FTP server answered with an error:\r\n550 No such file or directory.\r\n"},
         {"stall", [](const FtpTestServer& s) { return s.Url(); }, "The FTP server did not answer in time.\r\n"},
-        {"hang-up", [](const FtpTestServer& s) { return s.Url(); }, "The connection to the FTP server was broken off.\r\n"},
+        {"hang-up", [](const FtpTestServer& s) { return s.Url(); },
+         "The connection to the FTP server was broken off.\r\n"},
         {"drip", [](const FtpTestServer& s) { return s.Url(); }, "The FTP server did not answer in time.\r\n"},
         {"421", [](const FtpTestServer& s) { return s.Url(); },
          "The FTP server answered with an error:\r\n"
@@ -219,8 +220,9 @@ TEST(FtpSearch, FailuresEndInOneErrorBoxAndNoDocument)
     } noThreads;
     ErrorBoxes boxes;
     EXPECT_FALSE(FtpSearch(server));
-    EXPECT_EQ(boxes.shown,
-              std::vector<std::string>{"The FTP connection could not be started: the system allows no more threads.\r\n"});
+    EXPECT_EQ(
+        boxes.shown,
+        std::vector<std::string>{"The FTP connection could not be started: the system allows no more threads.\r\n"});
 }
 
 // The server stops sending a listing: Cancel, or closing the window, ends the search at
@@ -291,9 +293,8 @@ TEST(FtpSearch, LoginFailureIsToldAfterTheProgressDialogHasGone)
     std::vector<std::pair<std::string, bool>> boxes;  // text, with the progress dialog still there
     CVolraDoc* pShowing = nullptr;
     const ErrorBoxes restore;  // the default sink comes back however the test ends
-    SetErrorBoxSink([&](const std::string& text) {
-        boxes.emplace_back(text, pShowing->m_dlgProgress.GetWindow() != nullptr);
-    });
+    SetErrorBoxSink(
+        [&](const std::string& text) { boxes.emplace_back(text, pShowing->m_dlgProgress.GetWindow() != nullptr); });
     std::string error;
     const auto wrong = CFtpVolraDoc::FromUrl("ftp://volra:wrong@127.0.0.1:" + std::to_string(server->Port()), error);
     ASSERT_TRUE(wrong) << error;
