@@ -1,6 +1,5 @@
 #include "ftp/FtpVolraDoc.h"
 #include "framework/ErrorBox.h"
-#include "framework/UiServices.h"
 #include "ftp/FtpUrl.h"
 #include "ftp/FtpWorker.h"
 #include "support/DocHarness.h"
@@ -33,6 +32,16 @@ std::unique_ptr<CFtpVolraDoc> FtpSearch(const FtpTestServer& server, bool bRun =
     return doc;
 }
 
+// The search of root through a server that behaves so, ended without an error box.
+std::unique_ptr<CFtpVolraDoc> SearchServed(const std::string& root, const FtpServerOptions& options)
+{
+    FtpTestServer server(root, options);
+    ErrorBoxes boxes;
+    auto doc = FtpSearch(server);
+    EXPECT_TRUE(boxes.shown.empty()) << options.behaviour;
+    return doc;
+}
+
 // Every entry below the root by its path from the root: directory flag, size (totals for
 // directories), modification time.
 using Shape = std::map<std::string, std::tuple<bool, std::int64_t, std::int64_t>>;
@@ -52,39 +61,28 @@ Shape ShapeOf(const CEntry& root)
     }
     return shape;
 }
+}  // namespace
 
 // Names with spaces at either end and inside, UTF-8, leading dashes, an empty directory
 // and a file over 4 GiB.
-void MakeAwkwardTree(const TempTree& t)
-{
-    t.File("a file.txt", 6);
-    t.File(" leading space", 2);
-    t.File("-lead.txt", 0);
-    t.File("sub dir/-dash/inner.bin", 1000);
-    t.File("sub dir/\xc3\xbc\xe5\x90\x8d.txt", 3);
-    t.File("big.img", 5000000000LL);
-    t.Dir("empty");
-}
-}  // namespace
-
 TEST(FtpSearch, TreeAndTotalsEqualTheLocalSearchOverMlsdAndList)
 {
     TempTree t;
-    MakeAwkwardTree(t);
-    TestDriveDoc local;
-    local.PresetRoot(t.Root(), "Folder");
-    ASSERT_TRUE(local.OnNewDocument());
-    Shape expected = ShapeOf(*local.GetRoot());
+    t.Files({{"a file.txt", 6},
+             {" leading space", 2},
+             {"-lead.txt", 0},
+             {"sub dir/-dash/inner.bin", 1000},
+             {"sub dir/\xc3\xbc\xe5\x90\x8d.txt", 3},
+             {"big.img", 5000000000LL}});
+    t.Dir("empty");
+    const auto local = Search(t.Root());
+    ASSERT_TRUE(local);
+    Shape expected = ShapeOf(*local->GetRoot());
     ASSERT_EQ(expected.size(), 9u);
 
     for (const char* behaviour : {"normal", "no-mlsd"}) {
-        FtpServerOptions options;
-        options.behaviour = behaviour;
-        FtpTestServer server(t.Root(), options);
-        ErrorBoxes boxes;
-        const auto doc = FtpSearch(server);
+        const auto doc = SearchServed(t.Root(), {behaviour, {}, {}});
         ASSERT_TRUE(doc) << behaviour;
-        EXPECT_TRUE(boxes.shown.empty());
         Shape shape = ShapeOf(*doc->GetRoot());
         if (std::string(behaviour) == "no-mlsd") {
             for (auto* s : {&shape, &expected})  // LIST gives minutes or days, not seconds
@@ -92,10 +90,10 @@ TEST(FtpSearch, TreeAndTotalsEqualTheLocalSearchOverMlsdAndList)
                     std::get<2>(item) = 0;
         }
         EXPECT_EQ(shape, expected) << behaviour;
-        EXPECT_EQ(doc->GetRoot()->GetSize(), local.GetRoot()->GetSize());
+        EXPECT_EQ(doc->GetRoot()->GetSize(), local->GetRoot()->GetSize());
         EXPECT_EQ(FindBadTotal(doc->GetRoot()), nullptr);
-        EXPECT_EQ(doc->m_dlgProgress.m_strFiles, local.m_dlgProgress.m_strFiles);
-        EXPECT_EQ(doc->m_dlgProgress.m_strDirectories, local.m_dlgProgress.m_strDirectories);
+        EXPECT_EQ(doc->m_dlgProgress.m_strFiles, local->m_dlgProgress.m_strFiles);
+        EXPECT_EQ(doc->m_dlgProgress.m_strDirectories, local->m_dlgProgress.m_strDirectories);
         // "/" is the root: one "/" before each name, never two.
         EXPECT_EQ(Child(Child(doc->GetRoot(), "sub dir"), "-dash")->GetPath(), "/sub dir/-dash");
         EXPECT_EQ(doc->GetTitle(), "(volra on 127.0.0.1) / (4.66G)");
@@ -108,61 +106,35 @@ TEST(FtpSearch, TreeAndTotalsEqualTheLocalSearchOverMlsdAndList)
 // next one after its parent's listing: nothing of that listing may show up in it. A server
 // that follows links lists a link to its own directory as a directory: it is not read, or
 // the walk would never end, whether the server tells its identity (MLSD) or not (LIST, with
-// "." and ".." besides): it stays empty and marked, as a refused one does.
-TEST(FtpSearch, RefusedDirectoriesStayEmpty)
+// "." and ".." besides): it stays empty and marked, as a refused one does. A carriage
+// return inside a name is the name's own: "dcr\rx" is no second "dcr", whose contents would
+// then be counted twice; no command can carry a CR (libcurl refuses it in a path), so that
+// directory stays empty and marked as well.
+TEST(FtpSearch, RefusedLoopingAndUnreachableDirectoriesStayEmpty)
 {
     TempTree t;
     t.File("open/seen.txt", 11);
     t.File("open/locked/inside.txt", 5);
     t.File("secret/hidden.txt", 7);
     t.Symlink("open/self", ".");
-    for (const char* behaviour : {"normal", "loop"}) {
-        FtpServerOptions options;
-        options.behaviour = behaviour;
-        options.noEnter = {"open/locked"};
-        options.noList = {"secret"};
-        FtpTestServer server(t.Root(), options);
-        ErrorBoxes boxes;
-        const auto doc = FtpSearch(server);
-        ASSERT_TRUE(doc) << behaviour;
-        EXPECT_TRUE(boxes.shown.empty()) << behaviour;
-        const CEntry* open = Child(doc->GetRoot(), "open");
-        EXPECT_EQ(ChildNames(open), (std::vector<std::string>{"locked", "seen.txt", "self"})) << behaviour;
-        for (const CEntry* refused : {Child(open, "locked"), Child(open, "self"), Child(doc->GetRoot(), "secret")}) {
-            EXPECT_TRUE(refused->IsDirectory()) << refused->GetPath();
-            EXPECT_TRUE(refused->GetChildren().empty()) << refused->GetPath();
-            EXPECT_TRUE(refused->IsUnreadable()) << refused->GetPath();
-        }
-        EXPECT_EQ(doc->GetRoot()->GetSize(), 11) << behaviour;
-    }
-}
-
-// A carriage return inside a name is the name's own, over MLSD and LIST: "dcr\rx" is no
-// second "dcr", whose contents would then be counted twice. No command can carry a CR
-// (libcurl refuses it in a path), so that directory stays empty and marked unreadable.
-TEST(FtpSearch, NamesWithACarriageReturnStayWhole)
-{
-    TempTree t;
     t.File("sub/cr\rmid", 3);
     t.File("sub/dcr\rx/inner", 5);
     t.File("sub/dcr/other", 1);
-    for (const char* behaviour : {"normal", "no-mlsd"}) {
-        FtpServerOptions options;
-        options.behaviour = behaviour;
-        FtpTestServer server(t.Root(), options);
-        ErrorBoxes boxes;
-        const auto doc = FtpSearch(server);
+    for (const char* behaviour : {"normal", "loop"}) {
+        const auto doc = SearchServed(t.Root(), {behaviour, {"open/locked"}, {"secret"}});
         ASSERT_TRUE(doc) << behaviour;
-        EXPECT_TRUE(boxes.shown.empty());
+        const CEntry* open = Child(doc->GetRoot(), "open");
         const CEntry* sub = Child(doc->GetRoot(), "sub");
-        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(ChildNames(open), (std::vector<std::string>{"locked", "seen.txt", "self"})) << behaviour;
         EXPECT_EQ(ChildNames(sub), (std::vector<std::string>{"cr\rmid", "dcr", "dcr\rx"})) << behaviour;
-        ASSERT_NE(Child(sub, "dcr\rx"), nullptr);
-        EXPECT_TRUE(Child(sub, "dcr\rx")->IsDirectory());
-        EXPECT_TRUE(Child(sub, "dcr\rx")->GetChildren().empty());
-        EXPECT_TRUE(Child(sub, "dcr\rx")->IsUnreadable());
         EXPECT_EQ(ChildNames(Child(sub, "dcr")), std::vector<std::string>{"other"});
-        EXPECT_EQ(doc->GetRoot()->GetSize(), 4) << behaviour;
+        for (const CEntry* refused :
+             {Child(open, "locked"), Child(open, "self"), Child(doc->GetRoot(), "secret"), Child(sub, "dcr\rx")}) {
+            ASSERT_NE(refused, nullptr);
+            EXPECT_TRUE(refused->IsDirectory() && refused->GetChildren().empty() && refused->IsUnreadable())
+                << refused->GetPath();
+        }
+        EXPECT_EQ(doc->GetRoot()->GetSize(), 11 + 3 + 1) << behaviour;
     }
 }
 
@@ -171,41 +143,40 @@ TEST(FtpSearch, NamesWithACarriageReturnStayWhole)
 // search with their own message.
 TEST(FtpSearch, FailuresEndInOneErrorBoxAndNoDocument)
 {
-    using Url = std::string (*)(const FtpTestServer&);
-    const std::tuple<const char*, Url, const char*> cases[] = {
-        {"normal", [](const FtpTestServer& s) { return "ftp://volra:wrong@127.0.0.1:" + std::to_string(s.Port()); },
+    // "URL" stands for the server's address with its account, "PORT" for its port.
+    const std::tuple<const char*, std::string, const char*> cases[] = {
+        {"normal", "ftp://volra:wrong@127.0.0.1:PORT",
          "The FTP server answered with an error:\r\n530 Authentication failed.\r\n"},
-        {"normal", [](const FtpTestServer&) { return "ftp://volra:x@127.0.0.1:" + std::to_string(RefusingPort()); },
+        {"normal", "ftp://volra:x@127.0.0.1:" + std::to_string(RefusingPort()),
          "The connection to the FTP server could not be made.\r\n"},
-        {"normal", [](const FtpTestServer&) { return std::string("ftp://volra:x@no-such-host.invalid"); },
-         "The server name could not be resolved.\r\n"},
-        {"normal", [](const FtpTestServer& s) { return s.Url() + "/missing"; },
-         "The FTP server answered with an error:\r\n550 No such file or directory.\r\n"},
-        {"stall", [](const FtpTestServer& s) { return s.Url(); }, "The FTP server did not answer in time.\r\n"},
-        {"hang-up", [](const FtpTestServer& s) { return s.Url(); },
-         "The connection to the FTP server was broken off.\r\n"},
-        {"drip", [](const FtpTestServer& s) { return s.Url(); }, "The FTP server did not answer in time.\r\n"},
-        {"421", [](const FtpTestServer& s) { return s.Url(); },
+        {"normal", "ftp://volra:x@no-such-host.invalid", "The server name could not be resolved.\r\n"},
+        {"normal", "URL/missing", "The FTP server answered with an error:\r\n550 No such file or directory.\r\n"},
+        {"stall", "URL", "The FTP server did not answer in time.\r\n"},
+        {"hang-up", "URL", "The connection to the FTP server was broken off.\r\n"},
+        {"drip", "URL", "The FTP server did not answer in time.\r\n"},
+        {"421", "URL",
          "The FTP server answered with an error:\r\n"
          "421 Too many connections from your address, closing control connection.\r\n"},
-        {"normal", [](const FtpTestServer& s) { return s.Url(); },
+        {"normal", "URL",
          "The FTP server's folders nest too deep to be searched: the server may show a folder inside itself.\r\n"},
     };
     TempTree t;
     t.File("sub/x", 1);
     t.File("sub/deeper/x", 1);
-    for (const auto& [behaviour, url, box] : cases) {
-        FtpServerOptions options;
-        options.behaviour = behaviour;
-        FtpTestServer server(t.Root(), options);
+    for (auto [behaviour, url, box] : cases) {
+        FtpTestServer server(t.Root(), behaviour);
+        if (url.starts_with("URL"))
+            url.replace(0, 3, server.Url());
+        if (url.ends_with("PORT"))
+            url.replace(url.size() - 4, 4, std::to_string(server.Port()));
         std::string error;
-        const auto doc = CFtpVolraDoc::FromUrl(url(server), error);
+        const auto doc = CFtpVolraDoc::FromUrl(url, error);
         ASSERT_TRUE(doc) << error;
         doc->SetTimeout(std::chrono::seconds(1));
         doc->SetMaxDepth(2);
         ErrorBoxes boxes;
-        EXPECT_FALSE(doc->OnNewDocument()) << url(server);
-        EXPECT_EQ(boxes.shown, std::vector<std::string>{box}) << url(server);
+        EXPECT_FALSE(doc->OnNewDocument()) << url;
+        EXPECT_EQ(boxes.shown, std::vector<std::string>{box}) << url;
     }
 
     FtpTestServer server(t.Root());
@@ -232,9 +203,7 @@ TEST(FtpSearch, CancelAndCloseEndAStalledListing)
 {
     TempTree t;
     t.File("sub/x", 1);
-    FtpServerOptions options;
-    options.behaviour = "stall";
-    FtpTestServer server(t.Root(), options);
+    FtpTestServer server(t.Root(), "stall");
     for (const bool close : {false, true}) {
         CFtpVolraDoc* doc = FtpSearch(server, false).release();
         QPointer<CFtpVolraDoc> alive(doc);
@@ -255,40 +224,14 @@ TEST(FtpSearch, CancelAndCloseEndAStalledListing)
 }
 
 // Refresh logs in again and re-reads the current directory; when the server is gone by
-// then, the error is told and the document stays as it was.
-TEST(FtpSearch, RefreshOfASubdirectoryLogsInAgain)
+// then, the error is told and the document stays as it was. A failed login, of a new
+// search or of a Refresh, is told once the progress dialog is gone: the box comes alone,
+// and the window is usable again under it.
+TEST(FtpSearch, RefreshLogsInAgainAndFailedLoginsAreToldAfterTheProgressDialog)
 {
     TempTree t;
     t.File("sub/a", 10);
     t.File("other", 1);
-    auto server = std::make_unique<FtpTestServer>(t.Root());
-    const auto doc = FtpSearch(*server);
-    ASSERT_TRUE(doc);
-    doc->SetCurrent(Child(doc->GetRoot(), "sub"));
-    t.File("sub/b", 100);
-    doc->OnRefresh();
-    ASSERT_EQ(ChildNames(doc->GetCurrent()), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(doc->GetCurrent()->GetPath(), "/sub");
-    EXPECT_EQ(doc->GetRoot()->GetSize(), 111);
-    EXPECT_EQ(doc->GetLoginCount(), 1);
-
-    server.reset();
-    ErrorBoxes boxes;
-    QPointer<CFtpVolraDoc> alive(doc.get());
-    doc->OnRefresh();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(boxes.shown, std::vector<std::string>{"The connection to the FTP server could not be made.\r\n"});
-    ASSERT_TRUE(alive);
-    EXPECT_EQ(ChildNames(doc->GetCurrent()), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(doc->GetRoot()->GetSize(), 111);
-}
-
-// A failed login, of a new search or of a Refresh, is told once the progress dialog is
-// gone: the box comes alone, and the window is usable again under it.
-TEST(FtpSearch, LoginFailureIsToldAfterTheProgressDialogHasGone)
-{
-    TempTree t;
-    t.File("sub/a", 10);
     auto server = std::make_unique<FtpTestServer>(t.Root());
     std::vector<std::pair<std::string, bool>> boxes;  // text, with the progress dialog still there
     CVolraDoc* pShowing = nullptr;
@@ -304,10 +247,23 @@ TEST(FtpSearch, LoginFailureIsToldAfterTheProgressDialogHasGone)
     const auto doc = FtpSearch(*server);
     ASSERT_TRUE(doc);
     pShowing = doc.get();
-    server.reset();
+    doc->SetCurrent(Child(doc->GetRoot(), "sub"));
+    t.File("sub/b", 100);
     doc->OnRefresh();
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(ChildNames(doc->GetCurrent()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(doc->GetCurrent()->GetPath(), "/sub");
+    EXPECT_EQ(doc->GetRoot()->GetSize(), 111);
+    EXPECT_EQ(doc->GetLoginCount(), 1);
+
+    server.reset();
+    QPointer<CFtpVolraDoc> alive(doc.get());
+    doc->OnRefresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     using Box = std::pair<std::string, bool>;
-    EXPECT_EQ(boxes[0], Box("The FTP server answered with an error:\r\n530 Authentication failed.\r\n", false));
-    EXPECT_EQ(boxes[1], Box("The connection to the FTP server could not be made.\r\n", false));
+    EXPECT_EQ(boxes,
+              (std::vector<Box>{{"The FTP server answered with an error:\r\n530 Authentication failed.\r\n", false},
+                                {"The connection to the FTP server could not be made.\r\n", false}}));
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(ChildNames(doc->GetCurrent()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(doc->GetRoot()->GetSize(), 111);
 }
