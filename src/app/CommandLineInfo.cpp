@@ -16,7 +16,8 @@ bool Has(const std::vector<std::string>& args, std::initializer_list<const char*
 
 const char* UsageText()
 {
-    return "Usage: volra [FOLDER | SEARCH | ftp://USER[:PASSWORD]@HOST[:PORT][/PATH]]\n"
+    return "Usage: volra [--exclude PATTERN]... [--exclude-caches]\n"
+           "             [FOLDER | SEARCH | ftp://USER[:PASSWORD]@HOST[:PORT][/PATH]]\n"
            "       volra --snapshot FOLDER|SEARCH [--mode MODE] [--tree] [--size-on-disk] [--size WxH]\n"
            "                    --output FILE\n"
            "       volra --save FOLDER|SEARCH FILE\n"
@@ -60,6 +61,12 @@ const char* UsageText()
            "    --size WxH        the picture's size in pixels, 1 to 16384 each (default 1200x800)\n"
            "    --output FILE     where the picture goes: PNG, unless FILE's suffix names another\n"
            "                      format that can be written (jpg, bmp, ...)\n"
+           "  --exclude PATTERN   leave out items whose name or path matches PATTERN (a shell\n"
+           "                      pattern such as '*.o' or 'build/tmp'; may be repeated). Left out,\n"
+           "                      an item is shown counting nothing. A window adds the patterns of\n"
+           "                      Preferences > Search; --compare, --types, --save and --snapshot\n"
+           "                      keep to the command line's alone\n"
+           "  --exclude-caches    leave out folders holding a CACHEDIR.TAG\n"
            "  -h, --help          show this text\n"
            "  --version           show the version\n"
            "\n"
@@ -67,9 +74,38 @@ const char* UsageText()
            "the exit code is 0 on success.\n";
 }
 
-CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
+// Takes --exclude PATTERN, --exclude=PATTERN and --exclude-caches out of args into rules.
+static bool TakeExcludeOptions(std::vector<std::string>& args, CExcludeRules& rules, std::string& strError)
+{
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (i > 0 && arg == "--exclude-caches") {
+            rules.bExcludeCaches = true;
+        } else if (i > 0 && arg == "--exclude") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                strError = "--exclude needs a pattern";
+                return false;
+            }
+            rules.patterns.push_back(args[++i]);
+        } else if (i > 0 && arg.starts_with("--exclude=")) {
+            if (arg.size() == 10) {
+                strError = "--exclude needs a pattern";
+                return false;
+            }
+            rules.patterns.push_back(arg.substr(10));
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    args = std::move(rest);
+    return true;
+}
+
+CCommandLineInfo ParseCommandLine(const std::vector<std::string>& given)
 {
     CCommandLineInfo info;
+    std::vector<std::string> args = given;
     if (Has(args, {"-h", "--help"})) {
         info.action = CCommandLineInfo::Action::Help;
         return info;
@@ -78,6 +114,8 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
         info.action = CCommandLineInfo::Action::Version;
         return info;
     }
+    if (!TakeExcludeOptions(args, info.excludes, info.strError))
+        return info;
     if (const auto request = ParseCompareArguments(args, info.strError)) {
         info.action = CCommandLineInfo::Action::Compare;
         info.compare = *request;
