@@ -17,8 +17,8 @@ bool Has(const std::vector<std::string>& args, std::initializer_list<const char*
 const char* UsageText()
 {
     return "Usage: volra [FOLDER | SEARCH | ftp://USER[:PASSWORD]@HOST[:PORT][/PATH]]\n"
-           "       volra --snapshot FOLDER|SEARCH [--mode MODE] [--tree] [--size-on-disk] [--size WxH]\n"
-           "                    --output FILE\n"
+           "       volra --snapshot FOLDER|SEARCH [--mode MODE] [--tree] [--size-on-disk] [--colour BY]\n"
+           "                    [--size WxH] --output FILE\n"
            "       volra --save FOLDER|SEARCH FILE\n"
            "       volra --compare OLD NEW [--top N] [--bytes]\n"
            "       volra --types FOLDER|SEARCH\n"
@@ -57,6 +57,8 @@ const char* UsageText()
            "    --mode MODE       the view to draw: block (the default), list, pie or spider\n"
            "    --tree            the tree panel on the left of the view\n"
            "    --size-on-disk    sizes on disk (each hard-linked file once) in place of lengths\n"
+           "    --colour BY       what the blocks' colours tell: depth (the default), type (the\n"
+           "                      kind of file) or age (newest to oldest modification)\n"
            "    --size WxH        the picture's size in pixels, 1 to 16384 each (default 1200x800)\n"
            "    --output FILE     where the picture goes: PNG, unless FILE's suffix names another\n"
            "                      format that can be written (jpg, bmp, ...)\n"
