@@ -1,4 +1,5 @@
 // scan_bench [--progress] [--one-thread] [--repeat N] PATH | ftp://USER:PASSWORD@HOST[:PORT][/PATH]
+//            | ssh://[USER@]HOST[:PORT]/PATH
 //
 // Runs the walk over PATH (or the FTP account) without a window and prints, on its last line:
 //   entries directories files root_total_bytes seconds peak_rss_bytes close_seconds root_disk_bytes
@@ -11,11 +12,13 @@
 // --repeat N a local tree is searched N times into N documents kept open together (the
 // counts, seconds and memory are the sums). Errors go to standard error and end it with
 // exit code 1 (2 for a wrong command line). An FTP search also prints how many times it
-// logged in, on the line before.
+// logged in, on the line before. An SSH search runs the remote reader VOLRA_SSH_READER
+// names (volra, ncdu or find; the first the server has without it).
 #include "doc/DriveVolraDoc.h"
 #include "framework/UiServices.h"
 #include "ftp/FtpUrl.h"
 #include "ftp/FtpVolraDoc.h"
+#include "remote/SshVolraDoc.h"
 #include "sys/FolderPath.h"
 
 #include <QApplication>
@@ -84,10 +87,10 @@ bool ParseArguments(int argc, char** argv, Options& o)
 }
 
 std::unique_ptr<CVolraDoc> MakeDocument(const Options& o, const std::string& root,
-                                        std::unique_ptr<CFtpVolraDoc>& ftpDoc)
+                                        std::unique_ptr<CVolraDoc>& remoteDoc)
 {
-    if (ftpDoc)
-        return std::move(ftpDoc);
+    if (remoteDoc)
+        return std::move(remoteDoc);
     auto local = std::make_unique<CDriveVolraDoc>();
     local->PresetRoot(root, "Folder " + root);
     local->SetReadAhead(!o.oneThread);
@@ -109,8 +112,13 @@ int main(int argc, char** argv)
     std::string root;
     std::string error;
     const bool ftp = CFtpUrl::IsFtpUrl(o.path);
-    std::unique_ptr<CFtpVolraDoc> ftpDoc = ftp ? CFtpVolraDoc::FromUrl(o.path, error) : nullptr;
-    if (ftp ? !ftpDoc : !ResolveFolder(o.path, root, error)) {
+    const bool ssh = CSshAddress::IsSshUrl(o.path);
+    std::unique_ptr<CVolraDoc> remoteDoc;
+    if (ftp)
+        remoteDoc = CFtpVolraDoc::FromUrl(o.path, error);
+    else if (ssh)
+        remoteDoc = CSshVolraDoc::FromUrl(o.path, error);
+    if (ftp || ssh ? !remoteDoc : !ResolveFolder(o.path, root, error)) {
         std::fprintf(stderr, "scan_bench: %s\n", error.c_str());
         return 2;
     }
@@ -126,8 +134,8 @@ int main(int argc, char** argv)
     long long total = 0;
     long long disk = 0;
     double seconds = 0;
-    for (int i = 0; i < (ftp ? 1 : o.repeat); ++i) {
-        docs.push_back(MakeDocument(o, root, ftpDoc));
+    for (int i = 0; i < (ftp || ssh ? 1 : o.repeat); ++i) {
+        docs.push_back(MakeDocument(o, root, remoteDoc));
         const auto start = std::chrono::steady_clock::now();
         const BOOL ok = docs.back()->OnNewDocument();
         seconds += SecondsSince(start);

@@ -2,6 +2,7 @@
 
 #include "doc/FileVolraDoc.h"
 #include "ftp/FtpUrl.h"
+#include "remote/SshAddress.h"
 #include "sys/FolderPath.h"
 
 #include <algorithm>
@@ -17,7 +18,8 @@ bool Has(const std::vector<std::string>& args, std::initializer_list<const char*
 const char* UsageText()
 {
     return "Usage: volra [--exclude PATTERN]... [--exclude-caches]\n"
-           "             [FOLDER | SEARCH | ftp://USER[:PASSWORD]@HOST[:PORT][/PATH]]\n"
+           "             [FOLDER | SEARCH | ftp://USER[:PASSWORD]@HOST[:PORT][/PATH]\n"
+           "              | ssh://[USER@]HOST[:PORT]/PATH]\n"
            "       volra --snapshot FOLDER|SEARCH [--mode MODE] [--tree] [--size-on-disk] [--colour BY]\n"
            "                    [--size WxH] --output FILE\n"
            "       volra --save FOLDER|SEARCH FILE\n"
@@ -34,6 +36,13 @@ const char* UsageText()
            "                      USER); the password is asked for when not given; %-escapes\n"
            "                      such as %20 stand for the characters they encode. --snapshot\n"
            "                      and --save take the same address in place of FOLDER\n"
+           "  ssh://...           search PATH on HOST through ssh: HOST runs the search (with\n"
+           "                      volra, ncdu or GNU find, the first it has) and only the result\n"
+           "                      travels; %-escapes stand for the bytes they encode. Passwords\n"
+           "                      and host keys are asked for in a window (never headless).\n"
+           "                      VOLRA_SSH_COMMAND replaces \"ssh\" (a program and its options),\n"
+           "                      VOLRA_SSH_READER=volra|ncdu|find picks the remote reader.\n"
+           "                      --snapshot, --save, --compare and --types take it as FOLDER\n"
            "  --save FOLDER FILE  search FOLDER (or read SEARCH) without a window and write the\n"
            "                      search to FILE in ncdu's export format: gzip-compressed when FILE\n"
            "                      ends in .gz, to standard output for -\n"
@@ -152,6 +161,10 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& given)
     else if (CFtpUrl::IsFtpUrl(args[1])) {
         CFtpUrl url;
         if (url.Parse(args[1], info.strError))
+            info.strFolder = args[1];
+    } else if (CSshAddress::IsSshUrl(args[1])) {
+        CSshAddress address;
+        if (address.Parse(args[1], info.strError))
             info.strFolder = args[1];
     } else if (CFileVolraDoc::IsSearchFile(args[1])) {
         info.action = CCommandLineInfo::Action::OpenFile;
