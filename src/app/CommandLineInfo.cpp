@@ -17,7 +17,7 @@ bool Has(const std::vector<std::string>& args, std::initializer_list<const char*
 
 const char* UsageText()
 {
-    return "Usage: volra [--exclude PATTERN]... [--exclude-caches]\n"
+    return "Usage: volra [--exclude PATTERN]... [--exclude-caches] [--cross-file-systems]\n"
            "             [FOLDER | SEARCH | ftp://USER[:PASSWORD]@HOST[:PORT][/PATH]\n"
            "              | ssh://[USER@]HOST[:PORT]/PATH]\n"
            "       volra --snapshot FOLDER|SEARCH [--mode MODE] [--tree] [--size-on-disk] [--colour BY]\n"
@@ -78,6 +78,11 @@ const char* UsageText()
            "                      Preferences > Search; --compare, --types, --save and --snapshot\n"
            "                      keep to the command line's alone\n"
            "  --exclude-caches    leave out folders holding a CACHEDIR.TAG\n"
+           "  --cross-file-systems\n"
+           "                      go into the file systems mounted below FOLDER, which a search\n"
+           "                      otherwise keeps as folders of another file system; never into\n"
+           "                      the kernel's own (proc, sysfs, cgroup, devtmpfs, ...) nor into\n"
+           "                      network ones (Preferences > Search may allow these for a window)\n"
            "  -h, --help          show this text\n"
            "  --version           show the version\n"
            "\n"
@@ -85,7 +90,8 @@ const char* UsageText()
            "the exit code is 0 on success.\n";
 }
 
-// Takes --exclude PATTERN, --exclude=PATTERN and --exclude-caches out of args into rules.
+// Takes --exclude PATTERN, --exclude=PATTERN, --exclude-caches and --cross-file-systems out
+// of args into rules.
 static bool TakeExcludeOptions(std::vector<std::string>& args, CExcludeRules& rules, std::string& strError)
 {
     std::vector<std::string> rest;
@@ -93,6 +99,8 @@ static bool TakeExcludeOptions(std::vector<std::string>& args, CExcludeRules& ru
         const std::string& arg = args[i];
         if (i > 0 && arg == "--exclude-caches") {
             rules.bExcludeCaches = true;
+        } else if (i > 0 && arg == "--cross-file-systems") {
+            rules.bCrossFileSystems = true;
         } else if (i > 0 && arg == "--exclude") {
             if (i + 1 == args.size() || args[i + 1].empty()) {
                 strError = "--exclude needs a pattern";
